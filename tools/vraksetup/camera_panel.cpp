@@ -26,8 +26,23 @@ constexpr int kTestPollMs = 100;
 // Opening a source that never answers is left to finish on its own.
 constexpr uint32_t kGiveUpMs = CameraPanel::TestWaitMs + 2000;
 
+// The controls carry names that tests and the screen reader find them by.
+template <class Widget>
+Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QComboBox* listOf(const std::vector<std::string>& items, const char* name) {
+    auto* list = named(new QComboBox(), name);
+    for (const auto& item : items) {
+        list->addItem(qs(item));
+    }
+    return list;
 }
 
 std::vector<std::string> sceneNameList() {
@@ -74,35 +89,18 @@ CameraPanel::CameraPanel(const std::string& stored, std::function<void()> change
     : QGroupBox("Camera"), stored_(stored) {
     setObjectName("cameraSource");
     auto* grid = new QGridLayout(this);
-    scene_ = new QRadioButton("Built-in scene:");
-    scene_->setObjectName("cameraUseScene");
-    sceneName_ = new QComboBox;
-    sceneName_->setObjectName("cameraScene");
-    for (const auto& name : sceneNameList()) {
-        sceneName_->addItem(qs(name));
-    }
-    file_ = new QRadioButton("Video file:");
-    file_->setObjectName("cameraUseFile");
-    fileName_ = new QLineEdit;
-    fileName_->setObjectName("cameraFile");
-    auto* browse = new QPushButton("Browse...");
-    browse->setObjectName("browseCameraFile");
-    address_ = new QRadioButton("Camera address:");
-    address_->setObjectName("cameraUseAddress");
-    addressText_ = new QLineEdit;
-    addressText_->setObjectName("cameraAddress");
+    scene_ = named(new QRadioButton("Built-in scene:"), "cameraUseScene");
+    sceneName_ = listOf(sceneNameList(), "cameraScene");
+    file_ = named(new QRadioButton("Video file:"), "cameraUseFile");
+    fileName_ = named(new QLineEdit(), "cameraFile");
+    auto* browse = named(new QPushButton("Browse..."), "browseCameraFile");
+    address_ = named(new QRadioButton("Camera address:"), "cameraUseAddress");
+    addressText_ = named(new QLineEdit(), "cameraAddress");
     addressText_->setPlaceholderText("rtsp://user:password@camera/stream");
-    device_ = new QRadioButton("Video device:");
-    device_->setObjectName("cameraUseDevice");
-    deviceName_ = new QComboBox;
-    deviceName_->setObjectName("cameraDevice");
-    for (const auto& device : videoDevices()) {
-        deviceName_->addItem(qs(device));
-    }
-    test_ = new QPushButton("Test");
-    test_->setObjectName("cameraTest");
-    testResult_ = new QLabel;
-    testResult_->setObjectName("cameraTestResult");
+    device_ = named(new QRadioButton("Video device:"), "cameraUseDevice");
+    deviceName_ = listOf(videoDevices(), "cameraDevice");
+    test_ = named(new QPushButton("Test"), "cameraTest");
+    testResult_ = named(new QLabel(), "cameraTestResult");
     testResult_->setWordWrap(true);
 
     grid->addWidget(scene_, 0, 0);
