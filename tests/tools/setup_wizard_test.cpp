@@ -8,11 +8,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "tests/support/qt_app.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
+#include "tools/vraksetup/camera_panel.h"
 #include "tools/vraksetup/setup_request.h"
 #include "vorrak/config/password.h"
 #include "vorrak/config/settings_store.h"
@@ -33,13 +36,14 @@ namespace fs = std::filesystem;
 
 class SetupWizardTest : public ::testing::Test {
   protected:
-    SetupWizardTest() : store(dir.file("registry.reg")), work(dir.file("work")) {
+    SetupWizardTest()
+        : store(dir.file("registry.reg")), work(dir.file("work")), vcard(dir.file("vcard.ini")) {
         zelkor::testing::qtApp();
     }
 
     std::unique_ptr<SetupWizard> open() {
         registry = platform::openFileRegistry(store);
-        auto wizard = std::make_unique<SetupWizard>(*registry, ui);
+        auto wizard = std::make_unique<SetupWizard>(*registry, ui, vcard);
         wizard->show();
         return wizard;
     }
@@ -59,6 +63,10 @@ class SetupWizardTest : public ::testing::Test {
     static std::string problem(SetupWizard& wizard) {
         auto* label = wizard.currentPage()->findChild<QLabel*>("problem");
         return label == nullptr ? "(no problem label)" : label->text().toStdString();
+    }
+
+    static void writeText(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
     }
 
     static void next(SetupWizard& wizard) {
@@ -104,6 +112,7 @@ class SetupWizardTest : public ::testing::Test {
     zelkor::testing::TempDir dir;
     std::string store;
     std::string work;
+    std::string vcard;
     std::unique_ptr<platform::Registry> registry;
     platform::RecordingUi ui;
 };
@@ -191,6 +200,62 @@ TEST_F(SetupWizardTest, ANewInstallationWalkedThroughEveryPage) {
 }
 
 // Running it again starts from the store and changes only what is changed.
+// The camera page sets the card's camera as the command line does: only the
+// source line of [composite] changes. A camera that cannot be used keeps the
+// page from being finished and Test tells why.
+TEST_F(SetupWizardTest, TheCameraPageSetsOnlyTheCardsCameraLine) {
+    const std::string card = "; my card\n[composite]\n; the door\nsource = scene:static\nrate = 50\n";
+    writeText(vcard, card);
+    auto wizard = open();
+    control<QLineEdit>(*wizard, "WORKINGDIR")->setText(QString::fromStdString(work));
+    next(*wizard);
+    EXPECT_TRUE(control<QRadioButton>(*wizard, "cameraUseScene")->isChecked());
+    control<QRadioButton>(*wizard, "cameraUseFile")->setChecked(true);
+    control<QLineEdit>(*wizard, "cameraFile")
+        ->setText(QString::fromStdString(dir.file("gone.mp4")));
+    EXPECT_FALSE(canGoOn(*wizard));
+    EXPECT_NE(problem(*wizard).find("no such file"), std::string::npos) << problem(*wizard);
+    control<QPushButton>(*wizard, "cameraTest")->click();
+    EXPECT_EQ(control<QLabel>(*wizard, "cameraTestResult")->text().toStdString(),
+              "Test failed: no such file: " + dir.file("gone.mp4"));
+
+    control<QRadioButton>(*wizard, "cameraUseAddress")->setChecked(true);
+    control<QLineEdit>(*wizard, "cameraAddress")->setText("rtsp://eve:secret@10.0.0.9/live");
+    while (wizard->nextId() != -1) {
+        next(*wizard);
+    }
+    control<QRadioButton>(*wizard, "noPassword")->setChecked(true);
+    finish(*wizard);
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+    EXPECT_EQ(zelkor::testing::readText(vcard),
+              "; my card\n[composite]\n; the door\nsource = "
+              "stream:rtsp://eve:secret@10.0.0.9/live\nrate = 50\n");
+}
+
+// A picture or a reason, within the wait: a file the card cannot read gives
+// the card's own reason, a scene its first picture.
+TEST_F(SetupWizardTest, TheCameraTestShowsAPictureOrWhyThereIsNone) {
+    const std::string junk = dir.file("junk.y4m");
+    writeText(junk, "not a video\n");
+    auto wizard = open();
+    auto* result = control<QLabel>(*wizard, "cameraTestResult");
+    control<QRadioButton>(*wizard, "cameraUseFile")->setChecked(true);
+    control<QLineEdit>(*wizard, "cameraFile")->setText(QString::fromStdString(junk));
+    control<QPushButton>(*wizard, "cameraTest")->click();
+    ASSERT_TRUE(QTest::qWaitFor([result] { return result->text().startsWith("Test failed"); },
+                                int(CameraPanel::TestWaitMs)))
+        << result->text().toStdString();
+    EXPECT_NE(result->text().toStdString().find("junk.y4m"), std::string::npos)
+        << result->text().toStdString();
+
+    control<QRadioButton>(*wizard, "cameraUseScene")->setChecked(true);
+    control<QPushButton>(*wizard, "cameraTest")->click();
+    ASSERT_TRUE(QTest::qWaitFor([result] { return !result->pixmap().isNull(); },
+                                int(CameraPanel::TestWaitMs)))
+        << result->text().toStdString();
+    EXPECT_EQ(result->pixmap().size(), QSize(SourceProbe::ProbeWidth, SourceProbe::ProbeHeight));
+}
+
 TEST_F(SetupWizardTest, AFilledStoreChangesOnlyWhatTheUserChanges) {
     fillStore();
     const auto before = ReadSetupValues(*registry);

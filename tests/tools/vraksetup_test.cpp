@@ -229,6 +229,65 @@ TEST_F(VrakSetupTest, RefusedArgumentsWriteNothing) {
     }
 }
 
+// --camera changes the source line of [composite] in the card file Vorrak
+// reads and nothing else in it; given alone, it leaves the store alone.
+// What cannot be a camera is refused with the reason and writes nothing.
+TEST_F(VrakSetupTest, CameraSetsOnlyTheCardsCompositeSource) {
+    const fs::path card = dir / "vcard.ini";
+    const std::string before =
+        "; the card\r\n[card]\r\nchip = 10DE:0028\r\n[composite]\r\n; the door\r\n"
+        "source = scene:walker\r\nrate = 60\r\n[svideo]\r\nsource = none\r\n";
+    const auto withSource = [&before](const std::string& source) {
+        std::string text = before;
+        text.replace(text.find("scene:walker"), 12, source);
+        return text;
+    };
+    std::ofstream(card, std::ios::binary) << before;
+    setenv("ZELKOR_VCARD", card.c_str(), 1);
+    std::ofstream(dir / "clip.Y4M") << "";
+    std::ofstream(dir / "clip.mp4") << "";
+
+    const auto address = run({"--camera", "rtsp://eve:secret@10.0.0.9:554/live"});
+    EXPECT_EQ(address.exitCode, 0) << address.err;
+    EXPECT_EQ(address.out.find("secret"), std::string::npos) << address.out;
+    EXPECT_NE(address.out.find("rtsp://***@10.0.0.9:554/live"), std::string::npos) << address.out;
+    EXPECT_EQ(zelkor::testing::readText(card.string()),
+              withSource("stream:rtsp://eve:secret@10.0.0.9:554/live"));
+    EXPECT_FALSE(fs::exists(store));
+
+    const std::vector<std::pair<std::string, std::string>> accepted = {
+        {"clip.Y4M", "y4m:" + (dir / "clip.Y4M").string()},
+        {"clip.mp4", "stream:" + (dir / "clip.mp4").string()},
+        {"scene:lighting", "scene:lighting"},
+    };
+    for (const auto& [camera, source] : accepted) {
+        const auto r = run({"--camera", camera});
+        EXPECT_EQ(r.exitCode, 0) << camera << ": " << r.err;
+        EXPECT_EQ(zelkor::testing::readText(card.string()), withSource(source)) << camera;
+    }
+    const auto withStore = run({"--workdir", "work", "--camera", "/dev/video3"});
+    EXPECT_EQ(withStore.exitCode, 0) << withStore.err;
+    EXPECT_EQ(zelkor::testing::readText(card.string()), withSource("v4l2:/dev/video3"));
+    EXPECT_TRUE(load().ok);
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"", "no camera given"},
+        {(dir / "gone.mp4").string(), "no such file"},
+        {"/dev/sda", "not a video device"},
+        {"/dev/video", "not a video device"},
+        {"scene:garden", "unknown scene"},
+        {"rtsp://cam/live\n[card]", "control characters"},
+        {"://nothing", "not a camera address"},
+    };
+    for (const auto& [camera, reason] : refused) {
+        const auto r = run({"--camera", camera});
+        EXPECT_EQ(r.exitCode, 2) << camera;
+        EXPECT_NE(r.err.find(reason), std::string::npos) << camera << ": " << r.err;
+        EXPECT_EQ(zelkor::testing::readText(card.string()), withSource("v4l2:/dev/video3"));
+    }
+    unsetenv("ZELKOR_VCARD");
+}
+
 TEST_F(VrakSetupTest, UnwritableStoreIsAFailureAndLeavesTheFile) {
     fs::create_directories(store.parent_path());
     { std::ofstream(store) << "not a settings store\n"; }
