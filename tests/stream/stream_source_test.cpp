@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -436,33 +438,83 @@ TEST(StreamNetwork, ASourceHangingInConnectEndsAtOnce) {
     EXPECT_EQ(notes.taken()[0], "stream " + options.url + ": no signal (nothing received for 1 s)");
 }
 
+TEST(StreamNetwork, AFailingStreamIsTriedAgainAfter1Then2Then4Seconds) {
+    // A camera that takes each connection and closes it at once.
+    SilentServer server;
+    fcntl(server.fd, F_SETFL, O_NONBLOCK);
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::vector<double> tries;  // seconds after the source started
+    const auto start = Clock::now();
+    std::thread acceptor([&] {
+        while (!stop) {
+            pollfd p{server.fd, POLLIN, 0};
+            if (poll(&p, 1, 20) == 1) {
+                const int c = accept(server.fd, nullptr, nullptr);
+                if (c >= 0) {
+                    close(c);
+                    std::lock_guard<std::mutex> guard(lock);
+                    tries.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+                }
+            }
+        }
+    });
+    vcard::StreamOptions options;
+    options.url = "http://127.0.0.1:" + std::to_string(server.port) + "/x.mjpg";
+    Notes notes;
+    {
+        vcard::StreamSource source(options, 60, notes.sink());
+        std::this_thread::sleep_for(milliseconds(5000));
+    }
+    stop = true;
+    acceptor.join();
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_EQ(tries.size(), 3u) << "at 0, 1 and 3 s; the next at 7 s";
+    EXPECT_LT(tries[0], 0.5);
+    EXPECT_NEAR(tries[1] - tries[0], 1.0, 0.4);
+    EXPECT_NEAR(tries[2] - tries[1], 2.0, 0.4);
+    EXPECT_EQ(notes.taken().size(), 1u) << "one loss, told once";
+}
+
 TEST(StreamNetwork, LoginsNeverReachAMessageOrFfmpegsLog) {
     const int port = freePort();  // nothing listens: refused
     const std::string url = "rtsp://admin:Sup3rSecret@127.0.0.1:" + std::to_string(port) + "/live";
     Notes notes;
     vcard::StreamOptions options;
     options.url = url;
-    ::testing::internal::CaptureStderr();
-    const int level = av_log_get_level();
     {
-        vcard::StreamSource quiet(options, 60, notes.sink());
+        vcard::StreamSource refused(options, 60, notes.sink());
         ASSERT_TRUE(waitFor([&] { return !notes.taken().empty(); }, milliseconds(5000)));
     }
-    // With FFmpeg's log turned all the way up, what it says is masked.
-    av_log_set_level(AV_LOG_TRACE);
-    {
-        vcard::StreamSource loud(options, 60, {});
-        std::this_thread::sleep_for(milliseconds(1500));
-    }
-    av_log_set_level(level);
-    const std::string logged = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(logged.find("Sup3rSecret"), std::string::npos) << logged;
-    EXPECT_NE(logged.find("rtsp://***@127.0.0.1"), std::string::npos)
-        << "the loss note went to stderr, masked: " << logged;
     const auto lines = notes.taken();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "stream rtsp://***@127.0.0.1:" + std::to_string(port) +
                             "/live: no signal (Connection refused)");
+
+    // With FFmpeg's log turned all the way up, what it says (the address
+    // it opens, the HTTP requests it sends) is masked, and so is the note on
+    // stderr.
+    SilentServer silent;
+    options.url = "http://admin:Sup3rSecret@127.0.0.1:" + std::to_string(silent.port) + "/x";
+    options.timeoutMs = 1000;
+    ::testing::internal::CaptureStderr();
+    const int level = av_log_get_level();
+    av_log_set_level(AV_LOG_TRACE);
+    {
+        vcard::StreamSource loud(options, 60, {});
+        std::this_thread::sleep_for(milliseconds(1600));
+    }
+    av_log_set_level(level);
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.find("Sup3rSecret"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("YWRtaW46U3VwM3JTZWNyZXQ="), std::string::npos)
+        << "nor the login in base 64: " << logged;
+    EXPECT_NE(logged.find("Opening 'http://***@127.0.0.1:"), std::string::npos)
+        << "FFmpeg's log came through, masked: " << logged;
+    EXPECT_NE(logged.find("stream http://***@127.0.0.1:" + std::to_string(silent.port) +
+                          "/x: no signal (nothing received for 1 s)"),
+              std::string::npos)
+        << logged;
 }
 
 // A GStreamer RTSP server (Motion-JPEG over RTP) in Python.
