@@ -455,8 +455,8 @@ TEST_F(VrakSetupTest, EventDatabaseIsAConnectionUriWhosePasswordIsNeverShown) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(load().settings.EVENTDATABASE, uri);
 
-    for (const std::string& refused :
-         {std::string("mysql://guard:s3cret@db.example/events"), uri + "?" + std::string(1100, 'x')}) {
+    for (const std::string& refused : {std::string("mysql://guard:s3cret@db.example/events"),
+                                       uri + "?" + std::string(1100, 'x')}) {
         r = run({"--workdir", dir.string(), "--no-password", "EVENTDATABASE=" + refused});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find("guard:***@db.example"), std::string::npos) << r.err;
