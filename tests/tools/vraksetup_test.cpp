@@ -447,6 +447,24 @@ TEST_F(VrakSetupTest, WorkingDirLimitIsTheGuardFilesLimit) {
     EXPECT_EQ(loaded.settings.WORKINGDIR, folderOf(kWorkingDirMax));
 }
 
+// The shared event database's URI goes in like any value; one Histran
+// could not use is refused, and the refusal never shows the password.
+TEST_F(VrakSetupTest, EventDatabaseIsAConnectionUriWhosePasswordIsNeverShown) {
+    const std::string uri = "postgresql://guard:s3cret@db.example/events";
+    auto r = run({"--workdir", dir.string(), "--no-password", "EVENTDATABASE=" + uri});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(load().settings.EVENTDATABASE, uri);
+
+    for (const std::string& refused : {std::string("mysql://guard:s3cret@db.example/events"),
+                                       uri + "?" + std::string(1100, 'x')}) {
+        r = run({"--workdir", dir.string(), "--no-password", "EVENTDATABASE=" + refused});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("guard:***@db.example"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(load().settings.EVENTDATABASE, uri);
+}
+
 // A relative folder is stored absolute; when there is no current directory
 // to resolve it against, it is refused rather than stored relative.
 TEST_F(VrakSetupTest, ARelativeWorkingDirWithoutACurrentDirectoryIsRefused) {
