@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "eventdb/database_location.h"
 #include "eventdb/pg_history_store.h"
 #include "tests/manage/manage_fixture.h"
 #include "tests/support/pg_server.h"
@@ -111,6 +112,23 @@ TEST_F(ManageSharedTest, DeleteRemovesTheFilesOfThisStationsRowsOnly) {
     EXPECT_EQ(server.query("SELECT count(*) FROM \"History\""), "0\n");
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// No server needed: nothing listens on port 1, and the value of another
+// database kind is refused before any connection.
+TEST_F(ManageTest, AnUnreachableOrUnknownDatabaseIsSaidWithoutItsPassword) {
+    registry.putText(eventdb::kProductKey, "EVENTDATABASE",
+                     "postgresql://guard:s3cret@127.0.0.1:1/events");
+    EXPECT_EQ(StartManage(context, manage), ManageStart::OpenFailed);
+    registry.putText(eventdb::kProductKey, "EVENTDATABASE", "mysql://guard:s3cret@dbhost/events");
+    manage.claim.reset();
+    EXPECT_EQ(StartManage(context, manage), ManageStart::NoDatabase);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_TRUE(ui.boxes[0].text.starts_with(kSharedOpenFailed)) << ui.boxes[0].text;
+    EXPECT_TRUE(ui.boxes[1].text.starts_with(eventdb::kUnknownDatabase)) << ui.boxes[1].text;
+    for (const auto& box : ui.boxes) {
+        EXPECT_EQ(box.text.find("s3cret"), std::string::npos) << box.text;
+    }
 }
 
 }  // namespace
